@@ -3,6 +3,7 @@
 
 WINE_HOME=$BUILD/wine
 WINE_SYSTEM_DIR=${WINE_SYSTEM_DIR:-/usr/lib/wine}
+PREFIX_SETTINGS=("$ROOT/scripts/prefix.reg" "$ROOT/simulator/wine_device/veksim.reg")
 
 wine() {
     "$ROOT/scripts/wine-run" "$@"
@@ -53,15 +54,26 @@ stop_wine() {
 make_prefix() {
     echo "Preparing the Wine prefix"
     boot_wine --init
-    wine reg import "$ROOT/scripts/prefix.reg" >>"$WINE_HOME/boot.log" 2>&1
+    local file
+    for file in "${PREFIX_SETTINGS[@]}"; do
+        wine reg import "$file" >>"$WINE_HOME/boot.log" 2>&1
+    done
     stop_wine
-    cp "$ROOT/scripts/prefix.reg" "$WINE_HOME/prefix/"
+    cat "${PREFIX_SETTINGS[@]}" >"$WINE_HOME/prefix/imported"
+}
+
+# The simulated adapter from the release build starts with the prefix.
+install_simulator() {
+    local system=$WINE_HOME/prefix/drive_c/windows/system32
+    cp "$BUILD/release/simulator/veksim_model.dll" "$system/"
+    cp "$BUILD/release/simulator/veksim.sys" "$system/drivers/"
 }
 
 start_wine() {
     make_loader
     trap stop_wine EXIT
     stop_wine
-    cmp -s "$ROOT/scripts/prefix.reg" "$WINE_HOME/prefix/prefix.reg" || make_prefix
+    cat "${PREFIX_SETTINGS[@]}" | cmp -s - "$WINE_HOME/prefix/imported" || make_prefix
+    install_simulator
     boot_wine
 }
