@@ -17,5 +17,5 @@ BB_Exception::BB_Exception(const char* file, int line, int code, const char* for
         std::snprintf(m_message.data(), room, "LOG ERROR: This failure entry exceeded %d chars.", room);
     }
     BB_Log::GetInstance()->Log(file, line, SEVERITY_DEFAULT, LOGMASK_LIBRARY, "Exception failure: %s",
-                               what());
+                               m_message.data());
 }

@@ -156,13 +156,13 @@ void NovramConfig::ParseSectionValues(Item& item, const std::vector<std::string>
         }
         if (const NamedKey* named = FindNamedKey(key)) {
             named->parse(item, value);
-        } else {
-            ParseEntry(item, key, value);
+        } else if (auto* selection = dynamic_cast<BitItem*>(&item)) {
+            ParseEntry(*selection, key, value);
         }
     }
 }
 
-void NovramConfig::ParseEntry(const Item& item, const std::string& key, const std::string& value)
+void NovramConfig::ParseEntry(BitItem& item, const std::string& key, const std::string& value)
 {
     std::string text;
     std::string factor;
@@ -170,8 +170,8 @@ void NovramConfig::ParseEntry(const Item& item, const std::string& key, const st
     RemoveSpaces(factor);
     if (!IsValidFactor(factor)) {
         ReportFile.Write("Error: [%s] '%s' expects float format\n", item.GetName().c_str(), key.c_str());
-    } else if (BitItem* selection = bitList.Find(item.GetName())) {
-        selection->AddEntry(EntryNumber(key).value(), text, factor);
+    } else {
+        item.AddEntry(EntryNumber(key).value(), text, factor);
     }
 }
 

@@ -45,7 +45,7 @@ private:
     std::vector<std::string> ParseSectionKeys(const Item& item) const;
     void ParseSectionValues(Item& item, const std::vector<std::string>& keys);
     static bool IsValidFactor(std::string_view factor);
-    void ParseEntry(const Item& item, const std::string& key, const std::string& value);
+    static void ParseEntry(BitItem& item, const std::string& key, const std::string& value);
 
     IniFile m_iniFile;
     /// In the order of coding and decoding.

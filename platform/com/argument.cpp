@@ -101,6 +101,10 @@ void Argument::BindOutput(const Parameter& parameter, VARIANT& given, bool isVar
     if (!isVariable) {
         // A plain value is a legal argument; the output is then lost.
         Check(VariantChangeType(&m_value, &given, 0, type));
+        if (type == VT_BSTR && !parameter.in) {
+            // The member would overwrite it without freeing it.
+            SysFreeString(std::exchange(m_value.bstrVal, nullptr));
+        }
         PassPointer(&m_value.llVal);
         return;
     }

@@ -77,13 +77,34 @@ void RegisterClassEntry(const Server& server, const ClassEntry& entry)
     SetValue(key + L"\\TypeLib", ToText(server.typeLibrary));
 }
 
-void UnregisterTypeLibrary()
+TLIBATTR AttributesOf(ITypeLib& library)
+{
+    TLIBATTR* held = nullptr;
+    Check(library.GetLibAttr(&held));
+    const TLIBATTR attributes = *held;
+    library.ReleaseTLibAttr(held);
+    return attributes;
+}
+
+/// Marshalling between apartments, and hosts in other languages, look for the library under language 0.
+std::wstring NeutralLanguageKey(const TLIBATTR& about)
+{
+    std::array<wchar_t, sizeof "ffff.ffff"> version{};
+    wsprintfW(version.data(), L"%x.%x", about.wMajorVerNum, about.wMinorVerNum);
+    return L"TypeLib\\" + ToText(about.guid) + L'\\' + version.data() + L"\\0";
+}
+
+void RegisterTypeLibrary()
 {
     const Ptr<ITypeLib> library = LoadTypeLibrary();
-    TLIBATTR* held = nullptr;
-    Check(library->GetLibAttr(&held));
-    const TLIBATTR about = *held;
-    library->ReleaseTLibAttr(held);
+    Check(RegisterTypeLib(library.Get(), ModulePath().data(), nullptr));
+    SetValue(NeutralLanguageKey(AttributesOf(*library.Get())) + L"\\win32", ModulePath());
+}
+
+void UnregisterTypeLibrary()
+{
+    const TLIBATTR about = AttributesOf(*LoadTypeLibrary().Get());
+    RemoveKey(NeutralLanguageKey(about));
 
     BSTR path = nullptr;
     if (SUCCEEDED(
@@ -103,7 +124,7 @@ void RegisterServer(const Server& server)
     for (const ClassEntry& entry : server.classes) {
         RegisterClassEntry(server, entry);
     }
-    Check(RegisterTypeLib(LoadTypeLibrary().Get(), ModulePath().data(), nullptr));
+    RegisterTypeLibrary();
 }
 
 /// What is not registered needs no removal and is no failure.

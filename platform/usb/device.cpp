@@ -27,7 +27,7 @@ bool Device::Open(std::uint8_t index)
         return false;
     }
     ReadFriendlyName();
-    SelectEndpoints(AltSetting());
+    SelectCurrentEndpoints();
     return true;
 }
 
@@ -74,11 +74,19 @@ void Device::ReadFriendlyName()
     m_friendlyName.assign(text.begin(), std::ranges::find(text, 0));
 }
 
+/// The request for the setting is unconfirmed, so an answer that leads to no endpoint counts as setting 0.
+void Device::SelectCurrentEndpoints()
+{
+    const std::uint8_t setting = AltSetting();
+    SelectEndpoints(
+        std::ranges::count(m_descriptions, setting, &EndpointDescription::altSetting) > 0 ? setting : 0);
+}
+
 void Device::SelectEndpoints(std::uint8_t setting)
 {
     m_selectedEndpoints = {&EndpointFor(kControlEndpoint)};
     for (const EndpointDescription& description : m_descriptions) {
-        if (description.altSetting == (setting == kUnknownAltSetting ? 0 : setting)) {
+        if (description.altSetting == setting) {
             m_selectedEndpoints.push_back(&EndpointFor(description));
         }
     }
@@ -122,7 +130,7 @@ bool Device::ResetPort()
     if (!AskIfOpen(DriverRequest::ResetPort)) {
         return false;
     }
-    SelectEndpoints(AltSetting());
+    SelectCurrentEndpoints();
     return true;
 }
 

@@ -41,6 +41,7 @@ private:
     std::vector<std::uint8_t> ReadDescriptor(std::uint8_t type, std::size_t size);
     bool ReadDescriptors();
     void ReadFriendlyName();
+    void SelectCurrentEndpoints();
     void SelectEndpoints(std::uint8_t setting);
     Endpoint& EndpointFor(const EndpointDescription& description);
     std::optional<std::size_t> AskIfOpen(DriverRequest request, std::span<std::uint8_t> buffer = {});

@@ -126,8 +126,7 @@ TEST_F(Config, TracesWhatItTookAndReportsWhatItDropped)
                                       "Error: [GEN_trigger] '1' expects float format",
                                       "Error: [GEN_trigger] '3' expects float format",
                                       "Error: [FRQ_F1_max] 'div' expects integer value",
-                                      "Error: [FRQ_F1_max] 'mul' expects integer value",
-                                      "Error: [FRQ_F1_max] '5' expects float format"));
+                                      "Error: [FRQ_F1_max] 'mul' expects integer value"));
 
     auto settings = Lines(ReadFile("TreskoSettings.txt"));
     ASSERT_EQ(settings.size(), 88U + 4U);
