@@ -358,9 +358,9 @@ STDMETHODIMP CTest::TestFunc()
         if (m_core.IsBusy()) {
             return;
         }
-        int loop = 0;
-        while (m_core.GetRetryCount() == 0 && RunSoakPass(++loop)) {
-            Sleep(kSoakPauseMs);
+        bool sound = true;
+        for (int loop = 1; sound && m_core.GetRetryCount() == 0; ++loop) {
+            sound = RunSoakPass(loop);
         }
     });
 }
@@ -381,5 +381,9 @@ bool CTest::RunSoakPass(int loop)
     BB_Trace("No of retries     = %d\n", m_core.GetRetryCount());
     BB_Trace("No of loops       = %d\n", loop);
     BB_LOG_INFO("***************** No of loops = %d", loop);
-    return transferred && errorBytes == 0;
+    if (!transferred) {
+        return false;
+    }
+    Sleep(kSoakPauseMs);
+    return errorBytes == 0;
 }

@@ -335,7 +335,7 @@ DrvResult CVekMain::WriteGPara(ByteSpan block)
 
 DrvResult CVekMain::ReadInfo(std::span<std::uint8_t> block)
 {
-    if (GetTranceiver() == nullptr) {
+    if (GetTranceiver() == nullptr && !IsBusy()) {
         m_progress = 0.0F;
         return NO_ADAPTER;
     }

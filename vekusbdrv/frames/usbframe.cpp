@@ -86,6 +86,12 @@ ByteSpan CUsbFrame::GetPacket() const
     return GetData() != nullptr ? ByteSpan(GetData(), kMaxSize) : ByteSpan{};
 }
 
+ByteSpan CUsbFrame::GetRequestPayload() const
+{
+    const int length = GetLength() - kPayloadPos - static_cast<int>(UsbEndBytes.size());
+    return length > 0 ? GetBytes().subspan(kPayloadPos, length) : ByteSpan{};
+}
+
 bool CUsbFrame::GetVekFrame(CVekFrame& out, double* time)
 {
     out.Free();

@@ -37,6 +37,8 @@ public:
 
     /// What goes onto the bus for a built frame: its bytes, and zeros up to the size of a packet.
     ByteSpan GetPacket() const;
+    /// The payload of a built frame.
+    ByteSpan GetRequestPayload() const;
 
     /// Parses a frame from the adapter; false when it is malformed. `out` is left empty unless the
     /// frame carries a converter frame.

@@ -87,6 +87,12 @@ void CUsbTranceiveThrd::SignalIfExpected()
     if (!IsExpectedFrame()) {
         return;
     }
+    if (m_awaited->fcn == ECH) {
+        if (m_overdueEchoes.IsLate(m_converterFrame.GetBytes())) {
+            return;
+        }
+        m_overdueEchoes.NoteCame();
+    }
     SignalFrame();
     // The response is armed here and not by the caller, who may wake only after it has come.
     if (m_awaited->responseFollows) {
@@ -145,11 +151,7 @@ TranceiveStatus CUsbTranceiveThrd::Transact(const CUsbFrame& request, FrameFcn f
     // Until there is a result, this holds what an exception would be reported as.
     TranceiveStatus status = TranceiveStatus::ExceptionWhileSending;
     try {
-        Arm(AwaitedFrame{.fcn = firstReply,
-                         .group = request.GetGroup(),
-                         .command = request.GetCommand(),
-                         .responseFollows = firstReply == ECH && response != nullptr,
-                         .sendCountBefore = GetSendCount()});
+        Arm(request, firstReply, firstReply == ECH && response != nullptr);
         if (const TransferResult sent = SendFrame(request); sent != TransferResult::Done) {
             status = sent == TransferResult::Failed ? TranceiveStatus::SendFailed : TranceiveStatus::Failed;
         } else {
@@ -174,18 +176,26 @@ TranceiveStatus CUsbTranceiveThrd::AwaitReplies(FrameFcn firstReply, CUsbFrame* 
     return StatusOf(WaitForFrame(RES, response));
 }
 
-void CUsbTranceiveThrd::Arm(const AwaitedFrame& awaited)
+void CUsbTranceiveThrd::Arm(const CUsbFrame& request, FrameFcn firstReply, bool responseFollows)
 {
     // A reply that came just too late for the last transaction has left its signal behind.
     ClearSignals();
     const std::scoped_lock lock(m_awaitedLock);
-    m_awaited = awaited;
+    m_overdueEchoes.Expect(request.GetRequestPayload());
+    m_awaited = {.fcn = firstReply,
+                 .group = request.GetGroup(),
+                 .command = request.GetCommand(),
+                 .responseFollows = responseFollows,
+                 .sendCountBefore = GetSendCount()};
 }
 
 void CUsbTranceiveThrd::Disarm()
 {
     const std::scoped_lock lock(m_awaitedLock);
-    m_awaited.reset();
+    if (const auto unanswered = std::exchange(m_awaited, std::nullopt);
+        unanswered && unanswered->fcn == ECH) {
+        m_overdueEchoes.NoteMissed();
+    }
 }
 
 // --- Adapter commands ---

@@ -5,6 +5,7 @@
 #include "vekusbdrv/recording/recordanalysis.h"
 #include "vekusbdrv/status/comminfo.h"
 #include "vekusbdrv/status/moduleinfo.h"
+#include "vekusbdrv/usb/overdueechoes.h"
 #include "vekusbdrv/usb/usbendpointshell.h"
 
 /// How a transaction ended. The numbers reach the log and the clients of ITest.
@@ -102,7 +103,7 @@ private:
 
     TranceiveStatus Transact(const CUsbFrame& request, FrameFcn firstReply, CUsbFrame* response);
     TranceiveStatus AwaitReplies(FrameFcn firstReply, CUsbFrame* response);
-    void Arm(const AwaitedFrame& awaited);
+    void Arm(const CUsbFrame& request, FrameFcn firstReply, bool responseFollows);
     void Disarm();
 
     TranceiveStatus AdapterCommand(const Command& command, CUsbFrame* response = nullptr);
@@ -119,6 +120,7 @@ private:
     std::atomic<int> m_badFrames = 0;
     std::atomic<int> m_acqLoops = 0;
 
-    win32::SlimLock m_awaitedLock;
+    win32::SlimLock m_awaitedLock; ///< Guards the two below.
     std::optional<AwaitedFrame> m_awaited;
+    COverdueEchoes m_overdueEchoes;
 };
