@@ -77,7 +77,10 @@ void CUsbTranceiveThrd::HandleConverterFrame()
         return;
     }
     m_commInfo.Update(false);
-    SetEvent(m_converterFrameEvent.get());
+    // Only on demand: a kernel call for every frame would cost a tenth of the recording rate.
+    if (m_converterFrameWanted.exchange(false)) {
+        SetEvent(m_converterFrameEvent.get());
+    }
     m_moduleInfo.Update(m_converterFrame);
 }
 
@@ -118,6 +121,7 @@ bool CUsbTranceiveThrd::IsExpectedFrame()
 HANDLE CUsbTranceiveThrd::GetConverterFrameEvent()
 {
     ResetEvent(m_converterFrameEvent.get());
+    m_converterFrameWanted = true;
     return m_converterFrameEvent.get();
 }
 

@@ -58,7 +58,7 @@ public:
 
     // --- What the converter reports ---
 
-    /// Set by every good converter frame. This call resets it, so a wait sees only later ones.
+    /// Gives an event that the next good converter frame after this call sets.
     HANDLE GetConverterFrameEvent();
 
     std::uint8_t GetCommInfo() const { return m_commInfo.GetInfo(); }
@@ -115,6 +115,7 @@ private:
     CSampleBuffer m_sampleBuffer;
     CRecordAnalysis m_recordAnalysis{m_sampleBuffer};
     win32::Handle m_converterFrameEvent = win32::CreateAutoResetEvent();
+    std::atomic<bool> m_converterFrameWanted = false;
 
     std::atomic<int> m_receivedFrames = 0;
     std::atomic<int> m_badFrames = 0;
