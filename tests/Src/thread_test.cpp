@@ -3,7 +3,6 @@
 #include "tests/support/logging_test.h"
 
 using namespace support;
-using testing::_;
 using testing::ElementsAre;
 
 using Thread = LoggingTest;
@@ -48,7 +47,8 @@ TEST_F(Thread, RunsPassesUntilStoppedAndIgnoresASecondStart)
     EXPECT_EQ(sleeper.starts, 1);
     EXPECT_EQ(sleeper.exits, 1);
     EXPECT_EQ(sleeper.priority, THREAD_PRIORITY_HIGHEST);
-    EXPECT_THAT(LogMessages(), ElementsAre(_, "Thread 'Sleeper' is started.", "Thread 'Sleeper' exits."));
+    EXPECT_THAT(LogMessages(),
+                ElementsAre(testing::_, "Thread 'Sleeper' is started.", "Thread 'Sleeper' exits."));
 }
 
 TEST_F(Thread, IsTerminatedWhenItOutlastsTheLimitAndCanStartAgain)
@@ -59,7 +59,7 @@ TEST_F(Thread, IsTerminatedWhenItOutlastsTheLimitAndCanStartAgain)
     sleeper.Stop(20);
     EXPECT_EQ(sleeper.exits, 0);
     EXPECT_THAT(LogMessages(),
-                ElementsAre(_, _,
+                ElementsAre(testing::_, testing::_,
                             "Exception failure: Time out when waiting for the thread to finish (Sleeper).",
                             "Stop thread 'Sleeper' fails."));
     {

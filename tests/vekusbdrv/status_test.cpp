@@ -4,7 +4,6 @@
 #include "vekusbdrv/status/moduleinfo.h"
 
 using namespace support;
-using testing::_;
 using testing::ElementsAre;
 
 using Status = LoggingTest;
@@ -19,8 +18,8 @@ TEST_F(Status, AFaultStaysUntilResetAndOnlyChangesAreLogged)
     info.Reset();
     EXPECT_EQ(info.GetInfo(), 0x01);
     EXPECT_THAT(LogMessages(),
-                ElementsAre(_, "Changed CommInfo     (b00000000)", "Changed CommInfo     (b00010001)",
-                            "Changed CommInfo     (b00010000)"));
+                ElementsAre(testing::_, "Changed CommInfo     (b00000000)",
+                            "Changed CommInfo     (b00010001)", "Changed CommInfo     (b00010000)"));
 }
 
 TEST_F(Status, ModuleFramesBelongToTheModuleThatTheLastMeasurementNamed)
