@@ -183,7 +183,7 @@ TEST_F(VekDrv, RecordsLinearlyAndGivesStatistics)
     driver->put_RecordSize(16);
     EXPECT_EQ(ResultOf(driver, &D::CalcRecordInfo, 0, 1, &out), 0);
     EXPECT_EQ(ResultOf(driver, &D::StartRecord), 1);
-    ASSERT_TRUE(Eventually([] { return LogMessages().back() == "ERROR : Buffer full"; }));
+    ASSERT_TRUE(Eventually([] { return std::ranges::count(LogMessages(), "ERROR : Buffer full") == 1; }));
     EXPECT_EQ(ResultOf(driver, &D::get_RecordIndex), 16);
 
     EXPECT_EQ(ResultOf(driver, &D::CalcRecordInfo, 0, 18, &out), 0);
