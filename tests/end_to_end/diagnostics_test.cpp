@@ -128,14 +128,36 @@ TEST_F(Diagnostics, UsbOperationsTellWhetherTheyWorked)
 
 TEST_F(Diagnostics, TheSoakTestEndsAtTheFirstFaultAndNeverWritesAfterAFailedRead)
 {
-    const std::vector<std::tuple<sim::Fault, std::size_t, int>> cases = {
-        {{Target::Response, Mishap::WrongChecksum, 2, 3}, 5, 1},
-        {{Target::Response, Mishap::Resize, 18, 1, -1}, 27 + 1, 2},
-        {{Target::Request, Mishap::FailTransfer, 9, 3}, 9 + 3, 1},
-        {{Target::Response, Mishap::WrongChecksum, 0, 1}, 27 + 1, 1},
-        {{Target::Response, Mishap::FlipData, 12, 1}, 27, 1},
+    struct Case {
+        const char* label;
+        sim::Fault fault;
+        std::size_t requests; ///< A whole pass makes 27.
+        int loops;
     };
-    for (const auto& [fault, requests, loops] : cases) {
+    const std::vector<Case> cases = {
+        {.label = "the first read fails at its third chunk",
+         .fault = {.target = Target::Response, .mishap = Mishap::WrongChecksum, .skip = 2, .times = 3},
+         .requests = 2 + 3,
+         .loops = 1},
+        {.label = "the second pass starts with a short chunk",
+         .fault = {.target = Target::Response, .mishap = Mishap::Resize, .skip = 18, .amount = -1},
+         .requests = 27 + 1,
+         .loops = 2},
+        {.label = "the write fails at its first chunk",
+         .fault = {.target = Target::Request, .mishap = Mishap::FailTransfer, .skip = 9, .times = 3},
+         .requests = 9 + 3,
+         .loops = 1},
+        {.label = "one try fails",
+         .fault = {Target::Response, Mishap::WrongChecksum},
+         .requests = 27 + 1,
+         .loops = 1},
+        {.label = "a byte reads back changed",
+         .fault = {.target = Target::Response, .mishap = Mishap::FlipData, .skip = 12},
+         .requests = 27,
+         .loops = 1},
+    };
+    for (const auto& [label, fault, requests, loops] : cases) {
+        SCOPED_TRACE(label);
         Create();
         const sim::Parameters before = simulated.Inspect().parameters;
         simulated.AddFault(fault);

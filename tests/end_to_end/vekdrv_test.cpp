@@ -160,7 +160,8 @@ TEST_F(VekDrv, EachFailureHasItsCodeAndLeavesTheOutputsAlone)
     EXPECT_EQ(ResultOf(driver, &D::ReadTotals, &negative, &positive), 0xA3);
     EXPECT_EQ(ResultOf(driver, &D::WriteTotals, 1.0, 2.0), 0xA3);
     EXPECT_THAT(Sent(), IsEmpty());
-    simulated.AddFault({sim::Target::Response, sim::Mishap::WrongChecksum, 2, 3});
+    simulated.AddFault(
+        {.target = sim::Target::Response, .mishap = sim::Mishap::WrongChecksum, .skip = 2, .times = 3});
     EXPECT_EQ(ResultOf(driver, &D::ReadGPara, &out), 0);
     EXPECT_EQ(out.vt, VT_I4);
     EXPECT_EQ(negative, -1);

@@ -80,10 +80,19 @@ TEST_F(CoreLog, RefreshDeletesExactlyTheLogsTwoFiles)
 TEST_F(Core, ConnectReportsWhichRequestTheAdapterLeftUnanswered)
 {
     ShortenFrameWait();
-    const std::vector<std::tuple<int, DrvResult, std::size_t>> cases = {
-        {0, NO_FIRMARE, 1}, {1, NO_SUCCES, 2}, {2, NO_SUCCES, 3}, {3, SUCCES, 4}};
+    struct Case {
+        int answered;
+        DrvResult result;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {.answered = 0, .result = NO_FIRMARE, .requests = 1},
+        {.answered = 1, .result = NO_SUCCES, .requests = 2},
+        {.answered = 2, .result = NO_SUCCES, .requests = 3},
+        {.answered = 3, .result = SUCCES, .requests = 4},
+    };
     for (const auto& [answered, result, requests] : cases) {
-        simulated.AddFault({Target::Response, Mishap::Lose, answered});
+        simulated.AddFault({.target = Target::Response, .mishap = Mishap::Lose, .skip = answered});
         EXPECT_EQ(core.Connect(CVekMain::Mode::Normal), result);
         EXPECT_EQ(simulated.TakeJournal().size(), requests);
     }
@@ -110,12 +119,12 @@ TEST_F(Core, AnUnusableResponseCountsAsAFailedTry)
     int retries = 0;
     for (const Mishap mishap :
          {Mishap::WrongChecksum, Mishap::WrongLengthByte, Mishap::Empty, Mishap::Lose}) {
-        simulated.AddFault({Target::Response, mishap, 4, 2});
+        simulated.AddFault({.target = Target::Response, .mishap = mishap, .skip = 4, .times = 2});
         EXPECT_EQ(core.ReadGPara(block), SUCCES);
         EXPECT_EQ(block, simulated.Inspect().parameters);
         EXPECT_EQ(Sent().size(), 11U);
 
-        simulated.AddFault({Target::Response, mishap, 4, 3});
+        simulated.AddFault({.target = Target::Response, .mishap = mishap, .skip = 4, .times = 3});
         EXPECT_EQ(core.ReadGPara(block), NO_SUCCES);
         EXPECT_EQ(Sent().size(), 7U);
         EXPECT_EQ(core.GetProgress(), 100.0F);
@@ -126,23 +135,24 @@ TEST_F(Core, AnUnusableResponseCountsAsAFailedTry)
 TEST_F(Core, ResponsesOfTheWrongSizeAreRefusedOrBounded)
 {
     for (const auto& [chunk, surplus] : {std::pair{0, -1}, {3, 8}, {8, 1}, {8, -20}}) {
-        simulated.AddFault({Target::Response, Mishap::Resize, chunk, 1, surplus});
+        simulated.AddFault(
+            {.target = Target::Response, .mishap = Mishap::Resize, .skip = chunk, .amount = surplus});
         EXPECT_EQ(core.ReadGPara(block), NO_SUCCES) << chunk;
     }
 
     double negative = -1;
     double positive = -1;
-    simulated.AddFault({Target::Response, Mishap::Resize, 0, 1, -4});
+    simulated.AddFault({.target = Target::Response, .mishap = Mishap::Resize, .amount = -4});
     EXPECT_EQ(core.ReadTotals(&negative, &positive), NO_SUCCES);
     EXPECT_EQ(positive, -1);
-    simulated.AddFault({Target::Response, Mishap::Resize, 0, 1, -3});
+    simulated.AddFault({.target = Target::Response, .mishap = Mishap::Resize, .amount = -3});
     EXPECT_EQ(core.ReadTotals(&negative, &positive), SUCCES);
     EXPECT_EQ(negative, 67.25);
 
     Bytes expected(120);
     Bytes info(120);
     EXPECT_EQ(core.ReadInfo(expected), SUCCES);
-    simulated.AddFault({Target::Response, Mishap::Resize, 0, 3, 30});
+    simulated.AddFault({.target = Target::Response, .mishap = Mishap::Resize, .times = 3, .amount = 30});
     EXPECT_EQ(core.ReadInfo(info), SUCCES);
     EXPECT_EQ(Hex(info), Hex(expected));
 }
@@ -161,7 +171,7 @@ TEST_F(Core, AWriteStopsAtItsFirstFailedChunk)
     sim::Parameters expected = simulated.Inspect().parameters;
     block.fill(0x5A);
     std::fill_n(expected.begin(), 120, 0x5A);
-    simulated.AddFault({Target::Request, Mishap::FailTransfer, 4, 3});
+    simulated.AddFault({.target = Target::Request, .mishap = Mishap::FailTransfer, .skip = 4, .times = 3});
     EXPECT_EQ(core.WriteGPara(block), NO_SUCCES);
     EXPECT_EQ(core.GetProgress(), 37.5F);
     EXPECT_EQ(simulated.Inspect().parameters, expected);
@@ -171,8 +181,8 @@ TEST_F(Core, LateRepliesToARepeatedCommandAreNotTakenForTheNextOnes)
 {
     // The first try's replies come during the second try, and the second's during the next command.
     const auto delayBothTries = [&] {
-        simulated.AddFault({Target::Echo, Mishap::Delay, 0, 1, 600});
-        simulated.AddFault({Target::Echo, Mishap::Delay, 1, 1, 400});
+        simulated.AddFault({.target = Target::Echo, .mishap = Mishap::Delay, .amount = 600});
+        simulated.AddFault({.target = Target::Echo, .mishap = Mishap::Delay, .skip = 1, .amount = 400});
     };
     ShortenFrameWait();
     delayBothTries();
@@ -181,7 +191,7 @@ TEST_F(Core, LateRepliesToARepeatedCommandAreNotTakenForTheNextOnes)
 
     AwaitModules(0x8A);
     delayBothTries();
-    simulated.AddFault({Target::Request, Mishap::Lose, 2});
+    simulated.AddFault({.target = Target::Request, .mishap = Mishap::Lose, .skip = 2});
     EXPECT_EQ(core.WriteGPara(CountingBlock(100)), SUCCES);
     EXPECT_EQ(Hex(simulated.Inspect().parameters), Hex(CountingBlock(100)));
 }
