@@ -65,6 +65,7 @@ Handshake Adapter::WritePacket(View packet)
     if (!fault && !settings.silent && !m_cpuHeld) {
         forConverter ? ForwardToConverter(*request) : AnswerCommand(*request);
     }
+    ReplayIf(fault);
     return HandshakeFor(fault);
 }
 
@@ -97,11 +98,26 @@ void Adapter::ForwardToConverter(const AdapterFrame& request)
         m_nextMeasurement = Clock::now() + milliseconds(settings.restartMs);
     }
 
-    Reply(Function::Echo, request, faults.NextOnLink(Target::Echo, settings));
+    const AdapterFrame echo{request.groupByte, request.command,
+                            settings.echoRepeatsRequest ? request.payload : Bytes{}};
+    Reply(Function::Echo, echo, faults.NextOnLink(Target::Echo, settings));
+    std::vector<Bytes> replies{BuildPacket(Function::Echo, echo, Ticks())};
     if (reaction.response) {
         const auto fault = faults.NextOnLink(Target::Response, settings);
-        Reply(Function::Response,
-              {request.groupByte, request.command, SealResponse(*reaction.response, fault)}, fault);
+        const AdapterFrame response{request.groupByte, request.command,
+                                    SealResponse(*reaction.response, fault)};
+        Reply(Function::Response, response, fault);
+        replies.push_back(BuildPacket(Function::Response, response, Ticks()));
+    }
+    m_lastReplies = std::move(replies);
+}
+
+void Adapter::ReplayIf(const std::optional<Fault>& fault)
+{
+    if (Is(fault, Mishap::Replay)) {
+        for (const Bytes& packet : m_lastReplies) {
+            m_frames.push_back({Clock::now(), packet});
+        }
     }
 }
 
@@ -110,6 +126,7 @@ void Adapter::Reply(Function function, AdapterFrame frame, const std::optional<F
     if (Is(fault, Mishap::Lose)) {
         return;
     }
+    ReplayIf(fault);
     if (Is(fault, Mishap::WrongCommand)) {
         ++frame.command;
     }

@@ -53,6 +53,7 @@ private:
     void AnswerCommand(const AdapterFrame& request);
     void ForwardToConverter(const AdapterFrame& request);
     void Reply(Function function, AdapterFrame frame, const std::optional<Fault>& fault);
+    void ReplayIf(const std::optional<Fault>& fault);
     void QueueMeasurement();
     void RunCpu();
     std::uint32_t Ticks() const { return m_converter.MeasurementsSent() * kTicksPerMeasurement; }
@@ -65,6 +66,7 @@ private:
     bool m_dataEnabled = false;
     Clock::time_point m_nextMeasurement;
     std::deque<QueuedPacket> m_frames;
+    std::vector<Bytes> m_lastReplies; ///< To the last command that reached the converter.
     std::deque<QueuedPacket> m_debugTexts;
     std::deque<std::string> m_journal;
     int m_violations = 0;

@@ -23,6 +23,8 @@ struct Settings {
     // --- The adapter ---
     /// It takes requests and sends nothing at all, like one without firmware.
     bool silent = false;
+    /// Nothing promises that a real adapter's does. Otherwise the echo is empty.
+    bool echoRepeatsRequest = true;
     std::uint8_t hexSwitch = 9;
 
     // --- The converter ---
@@ -37,7 +39,7 @@ struct Settings {
     /// How long a start command silences it.
     std::uint32_t restartMs = 20;
 
-    // --- A bad link, which loses, damages and delays converter commands and their replies at random ---
+    // --- A bad link, which loses converter commands, and harms or repeats their replies, at random ---
     std::uint32_t mishapsPerThousand = 0;
     std::uint32_t longestDelayMs = 0;
     std::uint32_t seed = 1;
@@ -53,6 +55,10 @@ enum class Target {
 enum class Mishap {
     // For every target:
     Lose,
+    // For converter commands and their replies:
+    /// The last command's echo and response come again: in place of a request's own replies, or just
+    /// ahead of an echo or a response.
+    Replay,
     // For requests and RAM writes:
     FailTransfer,
     HangTransfer,

@@ -18,13 +18,12 @@ std::optional<Fault> FaultPlan::NextOnLink(Target target, const Settings& settin
     if (const auto ordered = Next(target); ordered || m_random() % 1000 >= settings.mishapsPerThousand) {
         return ordered;
     }
-    std::vector<Mishap> choices{Mishap::Lose};
+    std::vector<Mishap> choices{Mishap::Lose, Mishap::Replay};
     if (target != Target::Request) {
-        choices = {Mishap::Lose, Mishap::DamagePacket, Mishap::Delay, Mishap::Delay};
+        choices.insert(choices.end(), {Mishap::DamagePacket, Mishap::Delay, Mishap::Delay});
     }
     if (target == Target::Response) {
-        choices.push_back(Mishap::WrongChecksum);
-        choices.push_back(Mishap::WrongLengthByte);
+        choices.insert(choices.end(), {Mishap::WrongChecksum, Mishap::WrongLengthByte});
     }
     return Fault{.target = target,
                  .mishap = choices[m_random() % choices.size()],

@@ -1,5 +1,5 @@
-// Moves parameter blocks over a link that loses, damages and delays frames. It links the driver core
-// and the simulator, since the released DLL has no way to shorten its five-second frame wait.
+// Moves parameter blocks over a link that loses, damages, delays and repeats frames. It links the driver
+// core and the simulator, since the released DLL has no way to shorten its five-second frame wait.
 #include "simulator/in_process/attached_device.h"
 #include "tests/bench/figures.h"
 #include "tests/support/basics.h"

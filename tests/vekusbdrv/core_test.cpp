@@ -196,6 +196,41 @@ TEST_F(Core, LateRepliesToARepeatedCommandAreNotTakenForTheNextOnes)
     EXPECT_EQ(Hex(simulated.Inspect().parameters), Hex(CountingBlock(100)));
 }
 
+TEST_F(Core, RepliesThatComeAgainAreNotTakenForTheNextCommands)
+{
+    struct Case {
+        const char* label;
+        Target target;
+        int failedTries;
+    };
+    const std::vector<Case> cases = {
+        {.label = "ahead of the second chunk's echo", .target = Target::Echo, .failedTries = 0},
+        {.label = "between its echo and its response", .target = Target::Response, .failedTries = 1},
+        {.label = "in place of its replies", .target = Target::Request, .failedTries = 1},
+    };
+    ShortenFrameWait();
+    for (const auto& [label, target, failedTries] : cases) {
+        SCOPED_TRACE(label);
+        simulated.AddFault({.target = target, .mishap = Mishap::Replay, .skip = 1});
+        EXPECT_EQ(core.ReadGPara(block), SUCCES);
+        EXPECT_EQ(Hex(block), Hex(simulated.Inspect().parameters));
+        EXPECT_EQ(std::ssize(Sent()), 9 + failedTries);
+    }
+
+    simulated.AddFault({.target = Target::Request, .mishap = Mishap::Replay, .skip = 1});
+    EXPECT_EQ(core.WriteGPara(CountingBlock(100)), SUCCES);
+    EXPECT_EQ(Hex(simulated.Inspect().parameters), Hex(CountingBlock(100)));
+}
+
+TEST_F(Core, AnEchoNeedNotRepeatItsRequest)
+{
+    simulated.Configure({.echoRepeatsRequest = false});
+    EXPECT_EQ(core.WriteGPara(CountingBlock(100)), SUCCES);
+    EXPECT_EQ(core.ReadGPara(block), SUCCES);
+    EXPECT_EQ(block, CountingBlock(100));
+    EXPECT_EQ(core.GetRetryCount(), 0);
+}
+
 TEST_F(Core, AStartCommandFailsWhenTheConverterDoesNotComeBack)
 {
     simulated.Configure({.restartMs = 1500});

@@ -87,14 +87,11 @@ void CUsbTranceiveThrd::HandleConverterFrame()
 void CUsbTranceiveThrd::SignalIfExpected()
 {
     const std::scoped_lock lock(m_awaitedLock);
+    if (m_awaited && GetReceiveFrame().GetFcn() == ECH) {
+        m_awaited->lastEchoWasStale = m_recentRequests.IsEarlier(m_converterFrame.GetBytes());
+    }
     if (!IsExpectedFrame()) {
         return;
-    }
-    if (m_awaited->fcn == ECH) {
-        if (m_overdueEchoes.IsLate(m_converterFrame.GetBytes())) {
-            return;
-        }
-        m_overdueEchoes.NoteCame();
     }
     SignalFrame();
     // The response is armed here and not by the caller, who may wake only after it has come.
@@ -106,14 +103,23 @@ void CUsbTranceiveThrd::SignalIfExpected()
     }
 }
 
-/// A damaged converter frame matches too: the driver core judges it and tries again without waiting.
+/// Frames have no sequence number: these rules are all that ties a reply to its request.
 bool CUsbTranceiveThrd::IsExpectedFrame()
 {
+    // A frame that was read before the request went out is no reply to it.
+    if (!m_awaited || GetSendCountAtReceive() == m_awaited->sendCountBefore) {
+        return false;
+    }
     const CUsbFrame& frame = GetReceiveFrame();
-    return m_awaited && GetSendCountAtReceive() != m_awaited->sendCountBefore &&
-           frame.GetFcn() == m_awaited->fcn && frame.GetGroup() == m_awaited->group &&
-           frame.GetCommand() == m_awaited->command &&
-           (!frame.IsConverterData() || m_converterFrame.GetKind() == FRAME_COMMAND);
+    if (frame.GetFcn() != m_awaited->fcn || frame.GetGroup() != m_awaited->group ||
+        frame.GetCommand() != m_awaited->command) {
+        return false;
+    }
+    // All converter commands look alike so far. An earlier one's echo, or a response behind that, would
+    // confirm a write that never happened or put a chunk of parameters in the wrong place.
+    // A damaged converter frame does match: the driver core judges it and tries again without waiting.
+    return !frame.IsConverterData() ||
+           (m_converterFrame.GetKind() == FRAME_COMMAND && !m_awaited->lastEchoWasStale);
 }
 
 // --- Status ---
@@ -185,7 +191,7 @@ void CUsbTranceiveThrd::Arm(const CUsbFrame& request, FrameFcn firstReply, bool 
     // A reply that came just too late for the last transaction has left its signal behind.
     ClearSignals();
     const std::scoped_lock lock(m_awaitedLock);
-    m_overdueEchoes.Expect(request.GetRequestPayload());
+    m_recentRequests.Add(request.GetRequestPayload());
     m_awaited = {.fcn = firstReply,
                  .group = request.GetGroup(),
                  .command = request.GetCommand(),
@@ -196,10 +202,7 @@ void CUsbTranceiveThrd::Arm(const CUsbFrame& request, FrameFcn firstReply, bool 
 void CUsbTranceiveThrd::Disarm()
 {
     const std::scoped_lock lock(m_awaitedLock);
-    if (const auto unanswered = std::exchange(m_awaited, std::nullopt);
-        unanswered && unanswered->fcn == ECH) {
-        m_overdueEchoes.NoteMissed();
-    }
+    m_awaited.reset();
 }
 
 // --- Adapter commands ---

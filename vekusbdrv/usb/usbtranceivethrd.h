@@ -5,7 +5,7 @@
 #include "vekusbdrv/recording/recordanalysis.h"
 #include "vekusbdrv/status/comminfo.h"
 #include "vekusbdrv/status/moduleinfo.h"
-#include "vekusbdrv/usb/overdueechoes.h"
+#include "vekusbdrv/usb/recentrequests.h"
 #include "vekusbdrv/usb/usbendpointshell.h"
 
 /// How a transaction ended. The numbers reach the log and the clients of ITest.
@@ -80,13 +80,13 @@ public:
     int GetAcqLoops() const { return m_acqLoops; }
 
 private:
-    /// Frames have no sequence number: these fields are all that ties a reply to its request.
     struct AwaitedFrame {
         FrameFcn fcn;
         int group;
         std::uint8_t command;
         bool responseFollows;
-        unsigned sendCountBefore; ///< A frame read before the request went out is no reply to it.
+        unsigned sendCountBefore;
+        bool lastEchoWasStale = false; ///< It repeated an earlier request.
     };
 
     struct Command {
@@ -123,5 +123,5 @@ private:
 
     win32::SlimLock m_awaitedLock; ///< Guards the two below.
     std::optional<AwaitedFrame> m_awaited;
-    COverdueEchoes m_overdueEchoes;
+    CRecentRequests m_recentRequests;
 };
