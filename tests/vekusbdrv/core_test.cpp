@@ -240,6 +240,35 @@ TEST_F(Core, AStartCommandFailsWhenTheConverterDoesNotComeBack)
     EXPECT_THAT(LogMessages(), Contains(testing::StartsWith("Connection lost, waited for : ")));
 }
 
+TEST_F(Core, ARecordingStartsAfreshAndOnlyWhenSomethingCanBeStored)
+{
+    core.SetRecordSize(3);
+    EXPECT_EQ(core.StartRecord(), SUCCES);
+    ASSERT_TRUE(Eventually([&] { return !core.GetSampleBuffer()->IsEnabled(); }));
+    simulated.TakeJournal();
+    for (const int mode : {-1, 2}) {
+        core.SetRecordMode(mode);
+        EXPECT_EQ(core.StartRecord(), NO_SUCCES) << mode;
+        EXPECT_EQ(core.GetRecordCount(), 3) << mode;
+    }
+    EXPECT_THAT(simulated.TakeJournal(), IsEmpty());
+
+    // A start that the adapter refuses shows the buffer as every recording begins with it.
+    core.SetRecordMode(LINEAR);
+    simulated.AddFault({Target::Request, Mishap::FailTransfer});
+    EXPECT_EQ(core.StartRecord(), NO_ADAPTER);
+    EXPECT_EQ(core.GetRecordCount(), 0);
+    core.SetFlowIndex(2);
+    EXPECT_EQ(core.GetFlowAdc(), 0.0F);
+
+    for (const int size : {0, -1, INT_MAX}) {
+        core.SetRecordSize(size);
+        EXPECT_EQ(core.StartRecord(), NO_SUCCES) << size;
+    }
+    simulated.Configure({.converterSends = false});
+    EXPECT_TRUE(Eventually([&] { return core.StartRecord() == NO_CONNECTION; }));
+}
+
 TEST_F(Core, RecordingGoesOnWhenTheAdapterRefusesToStop)
 {
     EXPECT_EQ(core.StopRecord(), SUCCES);

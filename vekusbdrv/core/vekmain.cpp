@@ -460,6 +460,9 @@ DrvResult CVekMain::StartRecord()
     if (const DrvResult ready = CheckRecording(); ready != SUCCES) {
         return ready;
     }
+    if (!GetSampleBuffer()->CanStore()) {
+        return NO_SUCCES;
+    }
     GetSampleBuffer()->Clear();
     if (!Succeeded(GetTranceiver()->EnableConverterData())) {
         return NO_ADAPTER;

@@ -34,6 +34,8 @@ public:
     /// Mode, filter and the recording flag stay.
     void Clear();
 
+    /// Whether it has slots, and a mode that fills them.
+    bool CanStore() const { return m_capacity > 0 && (m_mode == LINEAR || m_mode == CYCLIC); }
     BufferStatus Add(const CSample& sample);
 
     /// The oldest unread sample, or an empty one.
