@@ -35,7 +35,7 @@ void Argument::Bind(const Parameter& parameter, VARIANT& given)
     } else if (!parameter.pointer) {
         BindValue(parameter.type, *value);
     } else if (parameter.type == VT_VARIANT) {
-        PassPointer(isVariable ? value : &m_value);
+        BindVariantOutput(*value, isVariable);
     } else if (IsReferenceTo(*value, parameter.type)) {
         PassPointer(value->byref);
     } else if (isText && parameter.out) {
@@ -69,6 +69,15 @@ void Argument::BindVariant(const VARIANT& given, bool isVariable)
         m_passed.vt = given.vt & ~VT_BYREF;
         m_passed.parray = Required(given.pparray);
     }
+}
+
+void Argument::BindVariantOutput(VARIANT& given, bool isVariable)
+{
+    // A typed variable cannot take a VARIANT. A plain value is a legal argument; the output is then lost.
+    if (!isVariable && V_ISBYREF(&given)) {
+        throw Error(DISP_E_TYPEMISMATCH);
+    }
+    PassPointer(isVariable ? &given : &m_value);
 }
 
 void Argument::BindText(VARIANT& given)

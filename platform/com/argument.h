@@ -44,6 +44,7 @@ public:
 private:
     void BindValue(VARTYPE type, VARIANT& given);
     void BindVariant(const VARIANT& given, bool isVariable);
+    void BindVariantOutput(VARIANT& given, bool isVariable);
     void BindText(VARIANT& given);
     void BindTextBuffer(VARIANT& given, bool isVariable);
     void BindOutput(const Parameter& parameter, VARIANT& given, bool isVariable);

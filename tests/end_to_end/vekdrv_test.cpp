@@ -122,6 +122,25 @@ TEST_F(VekDrv, SendsNothingButAnArrayOf232Bytes)
     EXPECT_THAT(Sent(), IsEmpty());
 }
 
+TEST_F(VekDrv, ATypedReferenceIsRefusedForAnArrayOutput)
+{
+    const auto readByName = [&](VARIANT argument) {
+        DISPPARAMS parameters{&argument, nullptr, 1, 0};
+        return driver->Invoke(IdOfName(*driver.Get(), L"ReadGPara"), IID_NULL, 0, DISPATCH_METHOD,
+                              &parameters, nullptr, nullptr, nullptr);
+    };
+    Connect();
+    SAFEARRAY* bytes = nullptr;
+    VARIANT reference{};
+    reference.vt = VT_BYREF | VT_ARRAY | VT_UI1;
+    reference.pparray = &bytes;
+    EXPECT_EQ(readByName(reference), DISP_E_TYPEMISMATCH);
+    EXPECT_THAT(Sent(), IsEmpty());
+
+    EXPECT_EQ(readByName(VARIANT{}), S_OK);
+    EXPECT_EQ(Sent().size(), 9U);
+}
+
 TEST_F(VekDrv, ReadsModuleInformationAndTotalisersAndStartsTheConverter)
 {
     Connect({.modules = 0x88});
