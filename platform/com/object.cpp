@@ -1,9 +1,20 @@
 #include "platform/com/object.h"
 
-namespace com {
+#include "platform/win32/slim_lock.h"
 
-ObjectRoot::ObjectRoot(const CLSID& clsid, const IID& iid, NameLookup lookup)
-    : m_clsid(clsid), m_iid(iid), m_lookup(lookup)
+#include <mutex>
+
+namespace com {
+namespace {
+
+/// One for all interfaces, since Wine cannot load a type library on two threads at once.
+win32::SlimLock dispatchersLock;
+
+} // namespace
+
+ObjectRoot::ObjectRoot(const CLSID& clsid, const IID& iid, NameLookup lookup,
+                       std::optional<Dispatcher>& dispatcher)
+    : m_clsid(clsid), m_iid(iid), m_lookup(lookup), m_dispatcher(dispatcher)
 {}
 
 HRESULT ObjectRoot::Activate(std::unique_ptr<ObjectRoot> object, IUnknown* outer, REFIID iid, void** result)
@@ -42,6 +53,7 @@ HRESULT ObjectRoot::InvokeMember(DISPID id, REFIID reserved, WORD flags, DISPPAR
 const Dispatcher& ObjectRoot::GetDispatcher(REFIID reserved)
 {
     Check(reserved == IID_NULL ? S_OK : DISP_E_UNKNOWNINTERFACE);
+    const std::scoped_lock lock(dispatchersLock);
     if (!m_dispatcher) {
         m_dispatcher.emplace(*LoadTypeInfo(m_iid).Get(), m_lookup);
     }

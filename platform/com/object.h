@@ -23,7 +23,7 @@ public:
     static HRESULT Activate(std::unique_ptr<ObjectRoot> object, IUnknown* outer, REFIID iid, void** result);
 
 protected:
-    ObjectRoot(const CLSID& clsid, const IID& iid, NameLookup lookup);
+    ObjectRoot(const CLSID& clsid, const IID& iid, NameLookup lookup, std::optional<Dispatcher>& dispatcher);
 
     /// Runs the body of a member. Members may pump messages or show a message box, and the client
     /// may drop its last reference meanwhile: the object then goes when the body has ended.
@@ -81,10 +81,10 @@ private:
     CLSID m_clsid;
     IID m_iid;
     NameLookup m_lookup;
+    std::optional<Dispatcher>& m_dispatcher;
     Identity m_identity{*this};
     ClassInfo m_classInfo{*this};
     IUnknown* m_controller = &m_identity;
-    std::optional<Dispatcher> m_dispatcher; ///< Made by the first late-bound call.
 };
 
 /// Supplies IUnknown, IDispatch and IProvideClassInfo; the derived class adds the interface's own members.
@@ -114,10 +114,16 @@ public:
     }
 
 protected:
-    DualObject(const CLSID& clsid, NameLookup lookup) : ObjectRoot(clsid, __uuidof(Interface), lookup) {}
+    DualObject(const CLSID& clsid, NameLookup lookup)
+        : ObjectRoot(clsid, __uuidof(Interface), lookup, m_sharedDispatcher)
+    {}
 
 private:
     IDispatch& DualInterface() final { return *this; }
+
+    /// Made by the first late-bound call to any object. It holds no COM reference, so it can stay until
+    /// the DLL unloads.
+    static inline std::optional<Dispatcher> m_sharedDispatcher;
 };
 
 } // namespace com

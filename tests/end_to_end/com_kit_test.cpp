@@ -6,6 +6,8 @@
 #include <TreskoNovramManager.h>
 #include <ocidl.h>
 
+#include <thread>
+
 using namespace support;
 
 namespace {
@@ -165,4 +167,16 @@ TEST_F(ComKit, LateBoundCallsTakeNamedArgumentsAndTypedReferences)
     BstrOut tip;
     EXPECT_EQ(Invoke(kGetTooltip, {name, Pointing(VT_BYREF | VT_BSTR, tip.Put())}), S_OK);
     EXPECT_EQ(tip.Text(), std::string(5999, 't'));
+}
+
+TEST_F(ComKit, SeveralApartmentsCreateObjectsAndCallThemByNameAtOnce)
+{
+    const auto host = [&] {
+        const Apartment ownApartment;
+        for (int i = 0; i < 1500; ++i) {
+            EXPECT_EQ(IdOfName(*server.Create<IDispatch>(CLSID_NovramManager).Get(), L"GetMemory"),
+                      kGetMemory);
+        }
+    };
+    const std::array hosts{std::jthread(host), std::jthread(host), std::jthread(host), std::jthread(host)};
 }
