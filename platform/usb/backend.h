@@ -13,7 +13,7 @@
 // A program links exactly one implementation; the DLL's is backend_win32.cpp.
 namespace usb {
 
-/// Carries one device-control request at a time, for one thread at a time.
+/// Carries one device-control request at a time, for one thread at a time. Nothing here throws.
 class Channel {
 public:
     virtual ~Channel() = default;

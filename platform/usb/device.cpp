@@ -147,7 +147,7 @@ bool Device::Resume()
 
 std::optional<std::size_t> Device::AskIfOpen(DriverRequest request, std::span<std::uint8_t> buffer)
 {
-    return IsOpen() ? Ask(*m_connection, request, buffer, buffer) : std::nullopt;
+    return IsOpen() ? Ask(*m_connection->OpenChannel(), request, buffer, buffer) : std::nullopt;
 }
 
 } // namespace usb

@@ -2,18 +2,17 @@
 
 namespace usb {
 
-std::optional<std::size_t> Ask(Connection& connection, DriverRequest request, std::span<std::uint8_t> input,
+std::optional<std::size_t> Ask(Channel& channel, DriverRequest request, std::span<std::uint8_t> input,
                                std::span<std::uint8_t> output)
 {
     // Long enough for the slowest of them, a port reset.
     constexpr DWORD kTimeoutMs = 5000;
 
-    const std::unique_ptr<Channel> channel = connection.OpenChannel();
-    channel->Start(static_cast<DWORD>(request), input, output);
-    if (!channel->Wait(kTimeoutMs)) {
-        channel->Cancel();
+    channel.Start(static_cast<DWORD>(request), input, output);
+    if (!channel.Wait(kTimeoutMs)) {
+        channel.Cancel();
     }
-    return channel->Finish();
+    return channel.Finish();
 }
 
 } // namespace usb

@@ -46,7 +46,7 @@ static_assert(sizeof(TransferHeader) == 38);
 
 /// Sends a request that moves no data over a pipe, and waits a bounded time for it. Gives the number
 /// of bytes that came back, or nothing for a failure.
-std::optional<std::size_t> Ask(Connection& connection, DriverRequest request,
-                               std::span<std::uint8_t> input = {}, std::span<std::uint8_t> output = {});
+std::optional<std::size_t> Ask(Channel& channel, DriverRequest request, std::span<std::uint8_t> input = {},
+                               std::span<std::uint8_t> output = {});
 
 } // namespace usb

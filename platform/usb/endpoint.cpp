@@ -7,7 +7,7 @@ namespace usb {
 
 Endpoint::Endpoint(Connection& connection, std::uint8_t address, std::uint8_t attributes)
     : m_connection(connection), m_address(address), m_attributes(attributes),
-      m_channel(connection.OpenChannel())
+      m_channel(connection.OpenChannel()), m_abortChannel(connection.OpenChannel())
 {}
 
 std::optional<std::size_t> Endpoint::Read(std::span<std::uint8_t> data)
@@ -60,9 +60,10 @@ std::optional<std::size_t> Endpoint::Transfer(DriverRequest request, TransferHea
     std::memcpy(m_buffer.data(), &header, sizeof header);
     std::ranges::copy(sent, m_buffer.data() + sizeof header);
 
+    // Nothing between Start and Finish may throw: the driver would go on using the buffer.
     m_channel->Start(static_cast<DWORD>(request), m_buffer, m_buffer);
     if (!m_channel->Wait(m_timeoutMs)) {
-        Abort();
+        AskAboutPipe(*m_abortChannel, DriverRequest::AbortPipe);
         m_channel->Cancel();
     }
     const std::optional<std::size_t> count = m_channel->Finish();
@@ -77,10 +78,10 @@ std::optional<std::size_t> Endpoint::Transfer(DriverRequest request, TransferHea
     return moved;
 }
 
-bool Endpoint::AskAboutPipe(DriverRequest request)
+bool Endpoint::AskAboutPipe(Channel& channel, DriverRequest request) const
 {
     std::uint8_t address = m_address;
-    return Ask(m_connection, request, {&address, 1}).has_value();
+    return Ask(channel, request, {&address, 1}).has_value();
 }
 
 } // namespace usb

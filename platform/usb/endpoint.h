@@ -39,8 +39,9 @@ public:
     std::optional<std::size_t> ControlRead(const ControlSetup& setup, std::span<std::uint8_t> data);
     std::optional<std::size_t> ControlWrite(const ControlSetup& setup, std::span<const std::uint8_t> data);
 
-    bool Abort() { return AskAboutPipe(DriverRequest::AbortPipe); }
-    bool Reset() { return AskAboutPipe(DriverRequest::ResetPipe); }
+    /// These two may also be called while another thread transfers.
+    bool Abort() { return AskAboutPipe(*m_connection.OpenChannel(), DriverRequest::AbortPipe); }
+    bool Reset() { return AskAboutPipe(*m_connection.OpenChannel(), DriverRequest::ResetPipe); }
 
 private:
     friend class Device;
@@ -52,7 +53,7 @@ private:
     /// Either `sent` or `received` is empty.
     std::optional<std::size_t> Transfer(DriverRequest request, TransferHeader header,
                                         std::span<const std::uint8_t> sent, std::span<std::uint8_t> received);
-    bool AskAboutPipe(DriverRequest request);
+    bool AskAboutPipe(Channel& channel, DriverRequest request) const;
 
     Connection& m_connection;
     std::uint8_t m_address;
@@ -61,6 +62,7 @@ private:
     std::atomic<bool> m_present = true; ///< False while another alternate setting is selected.
     // Kept between transfers, so that polling creates no event and allocates nothing.
     std::unique_ptr<Channel> m_channel;
+    std::unique_ptr<Channel> m_abortChannel;
     std::vector<std::uint8_t> m_buffer;
 };
 

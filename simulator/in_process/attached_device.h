@@ -12,6 +12,8 @@ public:
     ~AttachedDevice();
 
     std::atomic<int> openHandles = 0;
+    /// Opening a channel then throws.
+    std::atomic<bool> outOfMemory = false;
 };
 
 } // namespace sim

@@ -58,6 +58,9 @@ public:
 
     std::unique_ptr<usb::Channel> OpenChannel() override
     {
+        if (m_device.outOfMemory) {
+            throw std::bad_alloc();
+        }
         return std::make_unique<SimulatedChannel>(m_device);
     }
 

@@ -57,6 +57,7 @@ TEST_F(UsbDevice, ATimedOutReadHasEndedAndALastMomentPacketIsDelivered)
     ASSERT_TRUE(device.Open(0));
     usb::Endpoint& in = *device.Endpoints()[2];
     in.SetTimeout(10);
+    simulated.outOfMemory = true; // Ending a transfer must need nothing that can fail to be had.
     EXPECT_EQ(in.Read(buffer), std::nullopt);
     EXPECT_EQ(simulated.Inspect().pendingTransfers, 0);
 
