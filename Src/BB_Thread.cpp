@@ -28,13 +28,13 @@ void BB_Thread::Start(int argument)
         BB_THROW(BB_CODE_THREAD, "Can't create thread.");
     }
     SetThreadPriority(m_thread.get(), m_priority);
-    m_running = true;
+    SetRunning(true);
     ResumeThread(m_thread.get());
 }
 
 void BB_Thread::Stop(int timeoutMs)
 {
-    m_running = false;
+    SetRunning(false);
     SetEvent(m_stopEvent.get());
     try {
         WaitForFinish(timeoutMs);

@@ -33,6 +33,7 @@ protected:
 private:
     static DWORD WINAPI ThreadProc(void* object);
     void Run(int argument);
+    void SetRunning(bool running) { m_running = running; }
     void WaitForFinish(int timeoutMs);
 
     win32::Handle m_thread;

@@ -84,6 +84,15 @@ TEST(UsbFrame, BuildsZeroFilledPackets)
     EXPECT_EQ(Hex(frame.GetPacket()), Hex(packet));
 }
 
+TEST(UsbFrame, CopiesOnlyBetweenStorageOfOneSize)
+{
+    const CUsbFrame source = UsbFrameOf("FA 05 00 01 02 08 FB");
+    CUsbFrame copy;
+    EXPECT_EQ(copy.CopyFrom(source), STS_OK);
+    copy.Alloc(32);
+    EXPECT_EQ(copy.CopyFrom(source), STS_ERROR);
+}
+
 TEST(UsbFrame, ParsesAndUnwraps)
 {
     const std::vector<std::tuple<std::string, UsbFrameStatus, std::string, double>> cases = {

@@ -100,8 +100,8 @@ TEST_F(Transport, DeviceOperationsReachTheDriver)
 
 TEST_F(Transport, AdapterCommandsSendTheirFramesAndDecodeTheResponses)
 {
-    CAdapterVersion firmware;
-    CAdapterVersion hardware;
+    CFirmwareVersion firmware;
+    CFirmwareVersion hardware;
     std::uint8_t number = 0;
     CUsbTranceiveThrd& t = Tranceiver();
     EXPECT_THAT((std::array{t.PingAdapter(), t.ResetAdapter(), t.ReadAdapterFwVersion(firmware),

@@ -104,13 +104,18 @@ std::optional<CSample> CTest::StoredSample(LONG index) const
     return m_core.GetSampleBuffer()->GetAt(index);
 }
 
+std::string CTest::FormatFrameHex(const CSample& sample)
+{
+    return CByteBuffer::ToHex(sample.GetRaw());
+}
+
 STDMETHODIMP CTest::GetFrameString(LONG bufferIndex, BSTR* frameData, double* timeStamp, LONG* retVal)
 {
     return Return(retVal, [&] {
         Required(frameData);
         Required(timeStamp);
         const auto sample = StoredSample(bufferIndex);
-        com::Bstr text = com::ToBstr(sample ? CByteBuffer::ToHex(sample->GetRaw()) : "test");
+        com::Bstr text = com::ToBstr(sample ? FormatFrameHex(*sample) : "test");
         SysFreeString(std::exchange(*frameData, text.release()));
         if (sample) {
             *timeStamp = MillisecondsOf(*sample);
@@ -188,12 +193,12 @@ STDMETHODIMP CTest::HangNow(LONG* retVal)
     return Return(retVal, [&] { return RunCommand(&CUsbTranceiveThrd::HangupAdapter); });
 }
 
-HRESULT CTest::GetVersion(TranceiveStatus (CUsbTranceiveThrd::*read)(CAdapterVersion&), BSTR* text,
+HRESULT CTest::GetVersion(TranceiveStatus (CUsbTranceiveThrd::*read)(CFirmwareVersion&), BSTR* text,
                           LONG* retVal)
 {
     return Return(retVal, [&] {
         Required(text);
-        CAdapterVersion version;
+        CFirmwareVersion version;
         const LONG status = RunCommand(read, version);
         *text = com::ToBstr(m_core.GetTranceiver() != nullptr ? version.ToText() : "Err").release();
         return status;

@@ -55,11 +55,12 @@ private:
     template <class Command, class... Outputs>
     LONG RunCommand(Command command, Outputs&... outputs);
 
-    HRESULT GetVersion(TranceiveStatus (CUsbTranceiveThrd::*read)(CAdapterVersion&), BSTR* text,
+    HRESULT GetVersion(TranceiveStatus (CUsbTranceiveThrd::*read)(CFirmwareVersion&), BSTR* text,
                        LONG* retVal);
     bool SendWithEcho(std::uint8_t group, std::uint8_t command, ByteSpan payload, bool awaitResponse);
     bool SendToConverter(ByteSpan frame, bool awaitResponse = false);
     std::optional<CSample> StoredSample(LONG index) const;
+    static std::string FormatFrameHex(const CSample& sample);
     bool RunSoakPass(int loop);
 
     /// The core has its link from construction on, and is never disconnected.

@@ -168,7 +168,7 @@ DrvResult CVekMain::ReadAdapterInfo()
     DrvResult result = NO_FIRMARE;
     std::string versionText;
     std::uint8_t hexSwitch = CUsbTranceiveThrd::kUnknownHexSwitch;
-    if (CAdapterVersion version; Succeeded(GetTranceiver()->ReadAdapterFwVersion(version))) {
+    if (CFirmwareVersion version; Succeeded(GetTranceiver()->ReadAdapterFwVersion(version))) {
         versionText = version.ToText();
         result = Succeeded(GetTranceiver()->ReadAdapterHexSwitch(hexSwitch)) ? SUCCES : NO_SUCCES;
     }

@@ -36,6 +36,9 @@ public:
     static std::string ToHex(ByteSpan bytes);
     std::string ToHex() const { return ToHex(GetBytes()); }
 
+protected:
+    int GetCapacity() const { return m_capacity; }
+
 private:
     bool IsInUse(int pos) const { return pos >= 0 && pos < m_length; }
     /// Keeps the first `kept` bytes and inserts the new ones among them at `pos`.

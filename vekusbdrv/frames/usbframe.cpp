@@ -38,7 +38,7 @@ UsbFrameStatus CUsbFrame::BuildWithPayload(std::uint8_t groupByte, std::uint8_t 
 UsbFrameStatus CUsbFrame::CopyFrom(const CUsbFrame& source)
 {
     m_status = STS_ERROR;
-    return CByteBuffer::CopyFrom(source) ? Parse() : m_status;
+    return GetBufferSize() == source.GetBufferSize() && CByteBuffer::CopyFrom(source) ? Parse() : m_status;
 }
 
 bool CUsbFrame::Finalize()
@@ -83,7 +83,7 @@ const char* CUsbFrame::GetFcnStr() const
 
 ByteSpan CUsbFrame::GetPacket() const
 {
-    return GetData() != nullptr ? ByteSpan(GetData(), kMaxSize) : ByteSpan{};
+    return {GetData(), static_cast<std::size_t>(GetBufferSize())};
 }
 
 ByteSpan CUsbFrame::GetRequestPayload() const

@@ -23,7 +23,9 @@ public:
 
     UsbFrameStatus Build(std::uint8_t groupByte, std::uint8_t commandByte);
     UsbFrameStatus BuildWithPayload(std::uint8_t groupByte, std::uint8_t commandByte, ByteSpan payload);
+    /// Fails unless both frames have the same size of storage.
     UsbFrameStatus CopyFrom(const CUsbFrame& source);
+    int GetBufferSize() const { return GetCapacity(); }
 
     /// Verifies the bytes. Only a good frame changes what the getters of the header give.
     UsbFrameStatus Parse();

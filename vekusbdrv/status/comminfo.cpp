@@ -4,12 +4,17 @@
 
 void CCommInfo::Update(bool failed)
 {
-    if (failed) {
-        m_info.SetBits(COMM_LOST | COMM_FAULT);
-    } else {
-        m_info.ClearBits(COMM_LOST);
-    }
+    SetClearBits(failed ? COMM_LOST | COMM_FAULT : COMM_LOST, !failed);
     LogChange();
+}
+
+void CCommInfo::SetClearBits(std::uint8_t mask, bool clear)
+{
+    if (clear) {
+        m_info.ClearBits(mask);
+    } else {
+        m_info.SetBits(mask);
+    }
 }
 
 void CCommInfo::LogChange()

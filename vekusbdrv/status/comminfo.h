@@ -19,6 +19,7 @@ public:
     std::uint8_t GetInfo() const { return m_info.Get(); }
 
 private:
+    void SetClearBits(std::uint8_t mask, bool clear);
     void LogChange();
 
     CStatusByte m_info{COMM_LOST};

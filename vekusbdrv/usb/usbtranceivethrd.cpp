@@ -25,7 +25,7 @@ TranceiveStatus StatusOf(WaitResult result)
 
 } // namespace
 
-std::string CAdapterVersion::ToText() const
+std::string CFirmwareVersion::ToText() const
 {
     return std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(revision);
 }
@@ -124,10 +124,15 @@ bool CUsbTranceiveThrd::IsExpectedFrame()
 
 // --- Status ---
 
-HANDLE CUsbTranceiveThrd::GetConverterFrameEvent()
+void CUsbTranceiveThrd::ResetConverterFrameEvent()
 {
     ResetEvent(m_converterFrameEvent.get());
     m_converterFrameWanted = true;
+}
+
+HANDLE CUsbTranceiveThrd::GetConverterFrameEvent()
+{
+    ResetConverterFrameEvent();
     return m_converterFrameEvent.get();
 }
 
@@ -215,7 +220,7 @@ TranceiveStatus CUsbTranceiveThrd::AdapterCommand(const Command& command, CUsbFr
     return Tranceive(request, response);
 }
 
-TranceiveStatus CUsbTranceiveThrd::ReadVersion(const Command& command, CAdapterVersion& version)
+TranceiveStatus CUsbTranceiveThrd::ReadVersion(const Command& command, CFirmwareVersion& version)
 {
     CUsbFrame response;
     const TranceiveStatus status = AdapterCommand(command, &response);
@@ -236,12 +241,12 @@ TranceiveStatus CUsbTranceiveThrd::ResetAdapter()
     return AdapterCommand({kControlGroup, 2, "Adapter reset (flush FIFO buffer)"});
 }
 
-TranceiveStatus CUsbTranceiveThrd::ReadAdapterFwVersion(CAdapterVersion& version)
+TranceiveStatus CUsbTranceiveThrd::ReadAdapterFwVersion(CFirmwareVersion& version)
 {
     return ReadVersion({kIdentityGroup, 1, "Read adapter firmware version"}, version);
 }
 
-TranceiveStatus CUsbTranceiveThrd::ReadAdapterHwVersion(CAdapterVersion& version)
+TranceiveStatus CUsbTranceiveThrd::ReadAdapterHwVersion(CFirmwareVersion& version)
 {
     return ReadVersion({kIdentityGroup, 2, "Read adapter hardware version"}, version);
 }

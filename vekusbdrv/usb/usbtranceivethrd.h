@@ -18,7 +18,8 @@ enum class TranceiveStatus {
     Success = 7,
 };
 
-struct CAdapterVersion {
+/// The hardware version has the same form.
+struct CFirmwareVersion {
     std::uint8_t major = 0;
     std::uint8_t minor = 0;
     std::uint8_t revision = 0;
@@ -48,8 +49,8 @@ public:
 
     TranceiveStatus PingAdapter();
     TranceiveStatus ResetAdapter();
-    TranceiveStatus ReadAdapterFwVersion(CAdapterVersion& version);
-    TranceiveStatus ReadAdapterHwVersion(CAdapterVersion& version);
+    TranceiveStatus ReadAdapterFwVersion(CFirmwareVersion& version);
+    TranceiveStatus ReadAdapterHwVersion(CFirmwareVersion& version);
     /// A failure gives kUnknownHexSwitch.
     TranceiveStatus ReadAdapterHexSwitch(std::uint8_t& number);
     TranceiveStatus EnableConverterData();
@@ -58,7 +59,9 @@ public:
 
     // --- What the converter reports ---
 
-    /// Gives an event that the next good converter frame after this call sets.
+    /// The next good converter frame after this call sets the event.
+    void ResetConverterFrameEvent();
+    /// Resets it first, so that no earlier frame ends a wait.
     HANDLE GetConverterFrameEvent();
 
     std::uint8_t GetCommInfo() const { return m_commInfo.GetInfo(); }
@@ -107,7 +110,7 @@ private:
     void Disarm();
 
     TranceiveStatus AdapterCommand(const Command& command, CUsbFrame* response = nullptr);
-    TranceiveStatus ReadVersion(const Command& command, CAdapterVersion& version);
+    TranceiveStatus ReadVersion(const Command& command, CFirmwareVersion& version);
 
     CVekFrame m_converterFrame; ///< Carried by the receive frame.
     CCommInfo m_commInfo;
