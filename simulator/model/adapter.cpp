@@ -20,13 +20,17 @@ bool Is(const std::optional<Fault>& fault, Mishap mishap)
 
 Handshake HandshakeFor(const std::optional<Fault>& fault)
 {
-    if (Is(fault, Mishap::FailTransfer)) {
-        return Handshake::Stall;
+    if (!fault) {
+        return Handshake::Done;
     }
-    if (Is(fault, Mishap::HangTransfer)) {
-        return Handshake::Hang;
+    switch (fault->mishap) {
+    case Mishap::FailTransfer: return Handshake::Stall;
+    case Mishap::HangTransfer: return Handshake::Hang;
+    case Mishap::WriteInPart: return Handshake::Partial;
+    case Mishap::BadNtStatus: return Handshake::BadNtStatus;
+    case Mishap::BadUsbStatus: return Handshake::BadUsbStatus;
+    default: return Handshake::Done;
     }
-    return Is(fault, Mishap::WriteInPart) ? Handshake::Partial : Handshake::Done;
 }
 
 /// The converter's response as it reaches the adapter.

@@ -11,7 +11,7 @@ namespace sim {
 using Clock = std::chrono::steady_clock;
 
 /// How the adapter takes a transfer.
-enum class Handshake { Done, Partial, Stall, Hang };
+enum class Handshake { Done, Partial, Stall, Hang, BadNtStatus, BadUsbStatus };
 
 /// The adapter as the bus sees it: its controller, its firmware and the converter behind it. It has
 /// neither lock nor thread; Driver supplies both.

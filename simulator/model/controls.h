@@ -19,6 +19,8 @@ struct Settings {
     bool confirmedRequestsOnly = false;
     /// A read gets its packet only at the very moment that it is aborted.
     bool deliversOnAbortOnly = false;
+    /// Only cancelling a transfer ends it early.
+    bool refusesAbort = false;
 
     // --- The adapter ---
     /// It takes requests and sends nothing at all, like one without firmware.
@@ -63,6 +65,8 @@ enum class Mishap {
     FailTransfer,
     HangTransfer,
     WriteInPart,
+    BadNtStatus,  ///< The request succeeds, and only its header tells of the failure.
+    BadUsbStatus, ///< Likewise.
     // For echoes and responses:
     Delay, ///< By `amount` milliseconds; the packets behind it wait.
     Repeat,

@@ -22,6 +22,10 @@ enum Code : unsigned long {
 
 constexpr std::size_t kHeaderSize = 38;
 constexpr std::size_t kEndpointPos = 13;
+constexpr std::size_t kNtStatusPos = 14;
+constexpr std::size_t kUsbStatusPos = 18;
+/// 0xC0000001, which is an error in either place.
+constexpr std::array<std::uint8_t, 4> kErrorStatus{0x01, 0x00, 0x00, 0xC0};
 
 std::uint32_t LittleEndian(View bytes, std::size_t pos, std::size_t size)
 {
@@ -184,6 +188,12 @@ void Driver::StartTransfer(Request& request)
     case Handshake::Partial: Finish(request, kHeaderSize + data.size() / 2); break;
     case Handshake::Stall: Finish(request, std::nullopt); break;
     case Handshake::Hang: m_pending.push_back({std::move(request), endpoint}); break;
+    case Handshake::BadNtStatus:
+    case Handshake::BadUsbStatus:
+        Fill(request.buffer.subspan(handshake == Handshake::BadNtStatus ? kNtStatusPos : kUsbStatusPos),
+             kErrorStatus);
+        Finish(request, kHeaderSize + data.size());
+        break;
     }
 }
 
@@ -219,6 +229,9 @@ Outcome Driver::Answer(Request& request)
         return name.size() + 1;
     }
     if (request.code == kAbortPipe && HasSizes(request, 1, 0)) {
+        if (m_adapter.settings.refusesAbort) {
+            return std::nullopt;
+        }
         DeliverPackets();
         FailTransfers([&](const Transfer& transfer) { return transfer.endpoint == request.buffer[0]; });
         return 0;

@@ -120,6 +120,12 @@ TEST_F(Diagnostics, UsbOperationsTellWhetherTheyWorked)
     EXPECT_EQ(ResultOf(test, &T::get_RecordCount), 0);
     EXPECT_EQ(ResultOf(test, &T::get_RecordSize), 77); // Left as the caller had it.
 
+    // An adapter that comes later can be opened, but not spoken to.
+    simulated.Configure({});
+    EXPECT_EQ(ResultOf(test, &T::UsbDeviceReconnect), 0);
+    EXPECT_EQ(ResultOf(test, &T::UsbDeviceReset), 1);
+    EXPECT_EQ(ResultOf(test, &T::HangNow), 0);
+
     LONG result = 0;
     EXPECT_EQ(test->ReadHexSwitch(nullptr, &result), E_POINTER);
     EXPECT_EQ(test->GetFrameString(0, text.Put(), nullptr, &result), E_POINTER);

@@ -93,9 +93,13 @@ TEST_F(DriverServer, CarriesItsVersion)
                 ElementsAre(0x20000, 0, 0x10000, 1));
 }
 
-TEST_F(DriverServer, BothInterfacesHaveTheirMembersInTheAgreedOrder)
+TEST_F(DriverServer, BothInterfacesHaveTheAgreedIdentityAndMembers)
 {
     const auto driver = server.Create<IVekDrv>(CLSID_CVekDrv);
+    const auto test = server.Create<ITest>(CLSID_CTest);
+    EXPECT_TRUE(HasInterface(*driver.Get(), L"{6A3AAB8C-35D2-4FE5-A1AA-65CAC01AEF65}"));
+    EXPECT_TRUE(HasInterface(*test.Get(), L"{AC98B2D1-AB27-4FBC-BCDC-5650DA821266}"));
+
     ExpectMembers(*driver.Get(), {"DrvConnect(BusType ComPort Result)",
                                   "DrvDisconnect(Result)",
                                   "ReadGPara(ParamBlk Result)",
@@ -125,40 +129,39 @@ TEST_F(DriverServer, BothInterfacesHaveTheirMembersInTheAgreedOrder)
                                   "get FlowStat",
                                   "ReadTotals(NegativeCounter PositiveCounter Result)",
                                   "WriteTotals(NegativeCounter PositiveCounter Result)"});
-    ExpectMembers(*server.Create<ITest>(CLSID_CTest).Get(),
-                  {"put UsbDebugInfo",
-                   "GetFrameString(BufferIndex FrameData TimeStamp RetVal)",
-                   "get ReceivedFrames",
-                   "get DebugLoops",
-                   "FirmwareDownload(FileName RetVal)",
-                   "get RecordCount",
-                   "get RecordSize",
-                   "get AcqLoops",
-                   "EnableConverterData(RetVal)",
-                   "DisableConverterData(RetVal)",
-                   "get RecordReadIndex",
-                   "get BadFrames",
-                   "SendLongCommand(RetVal)",
-                   "SendShortMessage(RetVal)",
-                   "GetValues(BufferIndex TimeStamp AdcValue FilteredValue RetVal)",
-                   "UsbDeviceReset(RetVal)",
-                   "UsbDeviceReconnect(RetVal)",
-                   "HangNow(RetVal)",
-                   "get UsbIsOpened",
-                   "UsbSetInterface(InterfaceNr RetVal)",
-                   "SendRequest(GroupByte CommandByte RetVal)",
-                   "GetFrameStatus(BufferIndex FrameStatus RetVal)",
-                   "ClearAndResetBuffer(RetVal)",
-                   "GetAdapterFwVersion(AdapterFwVersion RetVal)",
-                   "GetAdapterHwVersion(AdapterHwVersion RetVal)",
-                   "UsbDeviceResume(RetVal)",
-                   "TestFunc()",
-                   "ResetFx1(Stop RetVal)",
-                   "ReadHexSwitch(HexSwitch RetVal)",
-                   "SendLedRequest(LedByte CommandByte RetVal)",
-                   "SendACyclDataRequest(Data RetVal)",
-                   "SendACyclDataRequestNoWait(Data RetVal)",
-                   "ColdReset(RetVal)"});
+    ExpectMembers(*test.Get(), {"put UsbDebugInfo",
+                                "GetFrameString(BufferIndex FrameData TimeStamp RetVal)",
+                                "get ReceivedFrames",
+                                "get DebugLoops",
+                                "FirmwareDownload(FileName RetVal)",
+                                "get RecordCount",
+                                "get RecordSize",
+                                "get AcqLoops",
+                                "EnableConverterData(RetVal)",
+                                "DisableConverterData(RetVal)",
+                                "get RecordReadIndex",
+                                "get BadFrames",
+                                "SendLongCommand(RetVal)",
+                                "SendShortMessage(RetVal)",
+                                "GetValues(BufferIndex TimeStamp AdcValue FilteredValue RetVal)",
+                                "UsbDeviceReset(RetVal)",
+                                "UsbDeviceReconnect(RetVal)",
+                                "HangNow(RetVal)",
+                                "get UsbIsOpened",
+                                "UsbSetInterface(InterfaceNr RetVal)",
+                                "SendRequest(GroupByte CommandByte RetVal)",
+                                "GetFrameStatus(BufferIndex FrameStatus RetVal)",
+                                "ClearAndResetBuffer(RetVal)",
+                                "GetAdapterFwVersion(AdapterFwVersion RetVal)",
+                                "GetAdapterHwVersion(AdapterHwVersion RetVal)",
+                                "UsbDeviceResume(RetVal)",
+                                "TestFunc()",
+                                "ResetFx1(Stop RetVal)",
+                                "ReadHexSwitch(HexSwitch RetVal)",
+                                "SendLedRequest(LedByte CommandByte RetVal)",
+                                "SendACyclDataRequest(Data RetVal)",
+                                "SendACyclDataRequestNoWait(Data RetVal)",
+                                "ColdReset(RetVal)"});
 
     std::array<std::wstring, 2> words = {L"DrvConnect", L"BusType"};
     std::array<LPOLESTR, 2> names = {words[0].data(), words[1].data()};

@@ -128,8 +128,9 @@ TEST(NovramManagerScript, RunsTheWholeExchangeByName)
                             "image 0 70 1", "done"));
 }
 
-TEST_F(NovramManagerDll, HasItsMembersInTheAgreedOrder)
+TEST_F(NovramManagerDll, HasTheAgreedIdentityAndMembers)
 {
+    EXPECT_TRUE(HasInterface(*manager.Get(), L"{96DC0771-30EE-11D6-9F84-0060086D700B}"));
     const std::vector<std::string> members = {"Coding()",
                                               "Decoding()",
                                               "GetAdress(name result)",
@@ -348,6 +349,8 @@ TEST_F(NovramManagerDll, ACallOfTheWrongTypeLeavesTheImageAlone)
     EXPECT_EQ(ResultOf(manager, &M::GetInt, "GEN_size_DN"), INT_MIN);
     EXPECT_EQ(ResultOf(manager, &M::GetFloat, "DEV_language"), FLT_MIN);
     EXPECT_EQ(ResultOf(manager, &M::IsEnabled, "FOO"), 0);
+    manager->DisableLogging();
+    ResultOf(manager, &M::IsEnabled, "UNREPORTED");
     EXPECT_THAT(Lines(ReadFile("TreskoReport.txt")),
                 ElementsAre("Error: [GEN_gkl] is not supported. Call from client",
                             "Error: [GEN_size_DN] is not supported. Call from client",
@@ -355,6 +358,7 @@ TEST_F(NovramManagerDll, ACallOfTheWrongTypeLeavesTheImageAlone)
                             "Error: [FOO] is not supported. Call from client"));
 
     // A new object empties the trace files and switches logging off for all.
+    manager->EnableLogging();
     server.Create<M>(CLSID_NovramManager);
     ResultOf(manager, &M::IsEnabled, "FOO");
     EXPECT_EQ(ReadFile("TreskoReport.txt"), "");

@@ -291,3 +291,15 @@ TEST_F(VekDrv, DownloadsFirmwareWhileATimerShowsTheProgress)
     EXPECT_THAT(LogMessages(), Contains("Adapter Firmware version : 2.3.4"));
     EXPECT_TRUE(Eventually([&] { return ResultOf(driver, &D::ReadGPara, &out) == 1; }));
 }
+
+TEST_F(VekDrv, AnAdapterWithoutFirmwareWorksAfterADownload)
+{
+    simulated.Configure(
+        {.vendorId = 0x04B4, .productId = 0x6473, .confirmedRequestsOnly = true, .silent = true});
+    EXPECT_EQ(ResultOf(driver, &D::DrvConnect, 0, 0), 0xA4);
+
+    WriteFile("firmware.bin", "\x02\x03\x04");
+    EXPECT_EQ(ResultOf(driver, &D::FirmwareDownload, com::Bstr(SysAllocString(L"firmware.bin")).get()), 1);
+    ASSERT_TRUE(Eventually([&] { return ResultOf(driver, &D::ReadGPara, &out) == 1; }));
+    EXPECT_EQ(Hex(ElementsOf<std::uint8_t>(out, VT_UI1)), Hex(simulated.Inspect().parameters));
+}

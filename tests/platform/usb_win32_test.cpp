@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace support;
 
 TEST(UsbOverWin32, FindsTheDeviceExchangesFramesAndEndsTimedOutTransfers)
@@ -33,6 +35,11 @@ TEST(UsbOverWin32, FindsTheDeviceExchangesFramesAndEndsTimedOutTransfers)
     simulated.Configure({.deliversOnAbortOnly = true});
     simulated.Inject(PacketOf({1, 2, 3}));
     EXPECT_EQ(in.Read(reply), 3U);
+
+    // A read that outlasts the abort is cancelled. If it is not, the unplugging below ends it.
+    simulated.Configure({.refusesAbort = true});
+    const auto read = std::async(std::launch::async, [&] { return in.Read(reply); });
+    EXPECT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 
     simulated.Configure({.plugged = false});
     EXPECT_EQ(out.Write(request), std::nullopt);

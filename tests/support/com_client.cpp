@@ -149,6 +149,14 @@ std::vector<std::string> DescribeMembers(IDispatch& object)
     return members;
 }
 
+bool HasInterface(IUnknown& object, const wchar_t* iid)
+{
+    IID parsed{};
+    RequireOk(IIDFromString(iid, &parsed));
+    com::Ptr<IUnknown> found;
+    return object.QueryInterface(parsed, found.PutVoid()) == S_OK;
+}
+
 DISPID IdOfName(IDispatch& object, std::wstring name)
 {
     LPOLESTR text = name.data();

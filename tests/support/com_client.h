@@ -100,6 +100,9 @@ auto ResultOf(const com::Ptr<Interface>& object, HRESULT (__stdcall Interface::*
 /// "DISPID name(parameter names) help string".
 std::vector<std::string> DescribeMembers(IDispatch& object);
 
+/// Takes the IID as text: the generated headers would agree with the server even about a wrong one.
+bool HasInterface(IUnknown& object, const wchar_t* iid);
+
 /// DISPID_UNKNOWN for a name that the object refuses.
 DISPID IdOfName(IDispatch& object, std::wstring name);
 

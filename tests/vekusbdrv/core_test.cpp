@@ -10,6 +10,7 @@ using namespace support;
 using sim::Mishap;
 using sim::Target;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::IsEmpty;
 using enum DrvResult;
 
@@ -238,6 +239,42 @@ TEST_F(Core, AStartCommandFailsWhenTheConverterDoesNotComeBack)
     EXPECT_THAT(LogMessages(), Contains("DeviceColdStart - Operation completed"));
     EXPECT_EQ(core.DeviceStartup(), NO_CONNECTION);
     EXPECT_THAT(LogMessages(), Contains(testing::StartsWith("Connection lost, waited for : ")));
+
+    AwaitModules(0x8A);
+    simulated.TakeJournal();
+    simulated.Configure({.restartMs = 60'000});
+    EXPECT_EQ(core.DeviceColdStart(), NO_CONNECTION);
+    EXPECT_THAT(Sent(), ElementsAre("07 06 43 43 00 93"));
+}
+
+TEST_F(Core, AnOperationFailsWithAnyOfItsCommands)
+{
+    struct Case {
+        const char* label;
+        int goodCommands;
+        std::function<DrvResult()> operation;
+    };
+    const std::vector<Case> cases = {
+        {.label = "WriteTotals", .goodCommands = 0, .operation = [&] { return core.WriteTotals(1, 2); }},
+        {.label = "ReadInfo", .goodCommands = 1, .operation = [&] { return core.ReadInfo(block); }},
+        {.label = "DeviceStartup", .goodCommands = 0, .operation = [&] { return core.DeviceStartup(); }},
+        {.label = "DeviceColdStart", .goodCommands = 1, .operation = [&] { return core.DeviceColdStart(); }},
+    };
+    for (const auto& [label, goodCommands, operation] : cases) {
+        simulated.AddFault(
+            {.target = Target::Request, .mishap = Mishap::FailTransfer, .skip = goodCommands, .times = 3});
+        EXPECT_EQ(operation(), NO_SUCCES) << label;
+        EXPECT_EQ(std::ssize(Sent()), goodCommands + 3) << label;
+    }
+}
+
+TEST_F(Core, ADownloadFailsWhenTheRestartedAdapterDoesNotAnswer)
+{
+    ShortenFrameWait();
+    WriteFile("firmware.bin", "abc");
+    simulated.AddFault({Target::Response, Mishap::Lose});
+    EXPECT_FALSE(core.FirmwareDownload("firmware.bin"));
+    EXPECT_THAT(simulated.TakeJournal(), ElementsAre("hold", "ram 0 3", "run", "FA 05 00 01 02 08 FB"));
 }
 
 TEST_F(Core, ARecordingStartsAfreshAndOnlyWhenSomethingCanBeStored)

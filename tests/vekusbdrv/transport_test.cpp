@@ -129,6 +129,8 @@ TEST_F(Transport, EachFaultHasItsOutcomeAndLeavesTheNextTransactionSound)
     const std::vector<std::tuple<sim::Fault, TranceiveStatus, std::string>> cases = {
         {{Target::Request, Mishap::FailTransfer}, SendFailed, "Unable to send data, end point timeout"},
         {{Target::Request, Mishap::HangTransfer}, SendFailed, "Unable to send data, end point timeout"},
+        {{Target::Request, Mishap::BadNtStatus}, SendFailed, "Unable to send data, end point timeout"},
+        {{Target::Request, Mishap::BadUsbStatus}, SendFailed, "Unable to send data, end point timeout"},
         {{Target::Request, Mishap::Lose}, TimedOut, "Timeout with receiving frame (Fcn=2)"},
         {{Target::Echo, Mishap::Lose}, TimedOut, "Timeout with receiving frame (Fcn=2)"},
         {{Target::Echo, Mishap::DamagePacket}, TimedOut, "Timeout with receiving frame (Fcn=2)"},
