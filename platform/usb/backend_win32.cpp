@@ -15,17 +15,15 @@ public:
         m_overlapped = {};
         m_overlapped.hEvent = m_event.get();
         DWORD ignored = 0;
-        if (m_event && DeviceIoControl(m_device, code, input.data(), input.size(), output.data(),
-                                       output.size(), &ignored, &m_overlapped)) {
-            m_start = Outcome::Completed;
-        } else {
-            m_start = m_event && GetLastError() == ERROR_IO_PENDING ? Outcome::Pending : Outcome::Refused;
-        }
+        m_started = m_event && (DeviceIoControl(m_device, code, input.data(), input.size(), output.data(),
+                                                output.size(), &ignored, &m_overlapped) ||
+                                GetLastError() == ERROR_IO_PENDING);
     }
 
+    /// Makes no kernel call for a request that has ended: that would cost a tenth of the recording rate.
     bool Wait(DWORD milliseconds) override
     {
-        return m_start != Outcome::Pending ||
+        return !m_started || HasOverlappedIoCompleted(&m_overlapped) ||
                WaitForSingleObject(m_event.get(), milliseconds) == WAIT_OBJECT_0;
     }
 
@@ -34,20 +32,18 @@ public:
     std::optional<std::size_t> Finish() override
     {
         DWORD count = 0;
-        if (m_start == Outcome::Refused || !GetOverlappedResult(m_device, &m_overlapped, &count, TRUE)) {
+        if (!m_started || !GetOverlappedResult(m_device, &m_overlapped, &count, TRUE)) {
             return std::nullopt;
         }
         return count;
     }
 
 private:
-    enum class Outcome { Refused, Pending, Completed };
-
     HANDLE m_device;
     /// Manual-reset, as overlapped I/O demands; the system resets it when a request starts.
     win32::Handle m_event{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     OVERLAPPED m_overlapped{};
-    Outcome m_start = Outcome::Refused;
+    bool m_started = false;
 };
 
 class FileConnection final : public Connection {
