@@ -1,4 +1,5 @@
 // Measures the released DLLs. Emulation distorts times, so each has a baseline from the same run.
+#include "Src/BB_ThreadSafe.h"
 #include "novram_manager/items/parameter_names.h"
 #include "simulator/wine_device/remote_device.h"
 #include "tests/bench/figures.h"
@@ -57,45 +58,71 @@ double Record(const Driver& driver, int frames)
     return (last - first) / seconds;
 }
 
-/// The same overlapped reads with nothing around them, from a device that is already streaming.
-double BareReadsPerSecond(int frames)
+/// The driver's overlapped reads, made by hand, from a device that is already streaming.
+class BareReader {
+public:
+    void Read() const
+    {
+        std::array<BYTE, 38 + 64> buffer{};
+        buffer[13] = 0x86;
+        buffer[30] = 38;
+        buffer[34] = 64;
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = m_event.get();
+        DWORD count = 0;
+        DeviceIoControl(m_device.get(), 0x220024, buffer.data(), buffer.size(), buffer.data(), buffer.size(),
+                        &count, &overlapped);
+        Require(GetOverlappedResult(m_device.get(), &overlapped, &count, TRUE), "a bare read failed");
+    }
+
+    /// With the calls that the receive thread must make for each frame: a yield and two mutexes.
+    void ReadGuarded() const
+    {
+        Sleep(0);
+        {
+            const BB_Guard guard(m_pipes);
+            Read();
+        }
+        const BB_Guard guard(m_samples);
+    }
+
+private:
+    win32::Handle m_device{CreateFileA(sim::RemoteDevice::kPath, GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OVERLAPPED, nullptr)};
+    win32::Handle m_event{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    BB_ThreadSafe m_pipes;
+    BB_ThreadSafe m_samples;
+};
+
+double ReadsPerSecond(void (BareReader::*read)() const, int frames)
 {
-    const win32::Handle device(CreateFileA(sim::RemoteDevice::kPath, GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_OVERLAPPED, nullptr));
-    const win32::Handle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    const BareReader reader;
     return frames / SecondsFor([&] {
                for (int i = 0; i < frames; ++i) {
-                   std::array<BYTE, 38 + 64> buffer{};
-                   buffer[13] = 0x86;
-                   buffer[30] = 38;
-                   buffer[34] = 64;
-                   OVERLAPPED overlapped{};
-                   overlapped.hEvent = event.get();
-                   DWORD count = 0;
-                   DeviceIoControl(device.get(), 0x220024, buffer.data(), buffer.size(), buffer.data(),
-                                   buffer.size(), &count, &overlapped);
-                   Require(GetOverlappedResult(device.get(), &overlapped, &count, TRUE),
-                           "a bare read failed");
+                   (reader.*read)();
                }
            });
 }
 
 bool MeasureRecordingRate(const LoadedServer& server)
 {
-    constexpr int kFrames = 5000;
+    constexpr int kFrames = 1500;
     const sim::RemoteDevice simulated(kFlood);
     std::vector<double> recorded;
+    std::vector<double> guarded;
     std::vector<double> bare;
-    // In turns, so that both see the same machine.
-    for (int round = 0; round < 7; ++round) {
+    // In many short turns, so that all see the same machine: a single one is off by up to a tenth.
+    for (int round = 0; round < 41; ++round) {
         recorded.push_back(Record(Connect(server), kFrames));
-        bare.push_back(BareReadsPerSecond(kFrames));
+        guarded.push_back(ReadsPerSecond(&BareReader::ReadGuarded, kFrames));
+        bare.push_back(ReadsPerSecond(&BareReader::Read, kFrames));
     }
-    const double ratio = Median(recorded) / Median(bare);
-    std::printf("Recording\n  %.0f frames/s, a bare loop of reads %.0f/s: ratio %.2f\n", Median(recorded),
-                Median(bare), ratio);
-    return Verdict(ratio >= 0.45, "0.45 or more");
+    const double rate = Median(recorded);
+    std::printf("Recording\n  %.0f frames/s; a bare loop of reads %.0f/s: ratio %.2f\n"
+                "  the same loop with a yield and two mutexes %.0f/s: ratio %.2f\n",
+                rate, Median(bare), rate / Median(bare), Median(guarded), rate / Median(guarded));
+    return Verdict(rate / Median(guarded) >= 0.90, "0.90 or more of the latter");
 }
 
 bool MeasureFullBuffer(const LoadedServer& server)
