@@ -6,7 +6,7 @@
 #include <VekUsbDrv.h>
 
 /// The diagnostics object. It connects a driver core of its own as it is created, and records every
-/// frame that arrives. Without an adapter it is created all the same, and its members do nothing.
+/// frame that arrives. Without an adapter it is created all the same, but never exchanges a frame.
 class CTest final : public com::DualObject<ITest> {
 public:
     CTest();
